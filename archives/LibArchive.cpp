@@ -213,6 +213,8 @@ bool TLibArchive::Next(LibEntry& entry) {
   if (!entry.folder && archive_entry_size_is_set(e) && archive_entry_size(e) >= 0)
     entry.size = static_cast<std::uint64_t>(archive_entry_size(e));
   entry.encrypted = archive_entry_is_data_encrypted(e) != 0;
+  entry.modified.reset();
+  if (archive_entry_mtime_is_set(e)) entry.modified = static_cast<std::int64_t>(archive_entry_mtime(e));
   return true;
 }
 

@@ -36,6 +36,7 @@ struct LibEntry {
   bool folder = false;
   std::optional<std::uint64_t> size;  // uncompressed, when the header says it
   bool encrypted = false;             // its data cannot be read without a password
+  std::optional<std::int64_t> modified;  // last write, seconds since 1970 (UTC), when stored
 };
 
 // Why a step or a member's data failed.

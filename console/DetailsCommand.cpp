@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "archives/ArchiveMember.h"
 #include "console/DetailsText.h"
 #include "engine/SizeText.h"
 #include "pdf/PdfToolkit.h"
@@ -13,12 +14,33 @@
 namespace tessaly::console {
 namespace {
 
+// A path that names no file but runs through an archive file
+// (`reports.zip/notes/plan.txt`): the row of that member, as a search lists
+// it; nothing for any other path.
+std::optional<TDetailsRow> MemberRowOf(const std::filesystem::path& full) {
+  std::error_code error;
+  if (std::filesystem::exists(full, error)) return std::nullopt;
+  for (std::filesystem::path archive = full.parent_path(); archive.has_relative_path();
+       archive = archive.parent_path()) {
+    if (!platform::FileExists(archive.string())) continue;
+    TDetailsRow row{full.lexically_relative(archive).generic_string(), "", archive.string()};
+    if (!IsMemberRow(row)) return std::nullopt;
+    const std::optional<archives::TFoundMember> member = FindRowMember(row, false);
+    if (!member) return std::nullopt;
+    if (member->folder) row.size = archives::kFolderSizeText;
+    else if (member->size) row.size = archives::MemberSizeText(*member->size);
+    return row;
+  }
+  return std::nullopt;
+}
+
 TDetailsRow RowOf(const std::string& file) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(file, error);
   if (error) full = file;
   full = full.lexically_normal();
   if (!full.has_filename() && full.has_parent_path() && full != full.root_path()) full = full.parent_path();
+  if (std::optional<TDetailsRow> member = MemberRowOf(full)) return *member;
   TDetailsRow row;
   row.name = full.filename().string();
   std::string folder = full.parent_path().string();

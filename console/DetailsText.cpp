@@ -2,9 +2,15 @@
 // summary lines of compound documents.
 #include "console/DetailsText.h"
 
+#include <ctime>
 #include <exception>
+#include <memory>
 #include <optional>
 
+#include "archives/ArchiveKinds.h"
+#include "archives/ByteSource.h"
+#include "archives/MemberLookup.h"
+#include "engine/DocumentSource.h"
 #include "engine/SearchCriteria.h"
 #include "extract/LocaleText.h"
 #include "extract/OfficePackage.h"
@@ -12,6 +18,7 @@
 #include "extract/SummaryInfo.h"
 #include "pdf/PdfToolkit.h"
 #include "platform/FileFacts.h"
+#include "platform/FileTimes.h"
 
 namespace tessaly::console {
 namespace {
@@ -84,9 +91,22 @@ bool NameHasType(std::string_view name, std::string_view type) {
 
 std::string RowFile(const TDetailsRow& row) { return platform::JoinPath(row.path, row.name); }
 
+bool IsMemberRow(const TDetailsRow& row) {
+  return archives::ArchiveKindOf(row.path) != nullptr && platform::FileExists(row.path);
+}
+
+std::optional<archives::TFoundMember> FindRowMember(const TDetailsRow& row, bool wantBytes) {
+  const std::unique_ptr<archives::TFileSource> source = archives::TFileSource::Open(row.path);
+  if (!source) return std::nullopt;
+  return archives::FindMember(*source, row.path, row.name, wantBytes);
+}
+
 std::string FileLines(const TDetailsRow& row, std::string_view lineBreak) {
-  const std::optional<platform::LocalDateTime> date =
-      engine::FileDateOf(RowFile(row), platform::TimeStamp::LastWrite);
+  return FileLines(row, engine::FileDateOf(RowFile(row), platform::TimeStamp::LastWrite), lineBreak);
+}
+
+std::string FileLines(const TDetailsRow& row, const std::optional<platform::LocalDateTime>& date,
+                      std::string_view lineBreak) {
   std::string text;
   text += "FileName: " + row.name;
   text += lineBreak;
@@ -137,18 +157,42 @@ std::string PdfDetails(pdf::TPdfToolkit& toolkit, const std::string& file, std::
 
 TDetailsText BuildDetailsText(pdf::TPdfToolkit& toolkit, const TDetailsRow& row, std::string_view lineBreak) {
   TDetailsText result;
-  const std::string file = RowFile(row);
-  result.text = FileLines(row, lineBreak);
-  result.read = engine::FileDateOf(file, platform::TimeStamp::LastWrite).has_value();
+  const bool pdfName = NameHasType(row.name, ".pdf");
+  const bool summaryName = HasSummary(row.name);
+  std::string file = RowFile(row);
+  // A member's date and document facts come from the member itself; its
+  // bytes go to a private copy that the PDF and summary readers open.
+  std::optional<engine::TDocumentSource> copy;
+  if (IsMemberRow(row)) {
+    std::optional<archives::TFoundMember> member;
+    try {
+      member = FindRowMember(row, pdfName || summaryName);
+    } catch (const std::exception&) {
+      member.reset();
+    }
+    std::optional<platform::LocalDateTime> date;
+    if (member && member->modified) date = platform::ToLocalFileTime(static_cast<std::time_t>(*member->modified));
+    result.text = FileLines(row, date, lineBreak);
+    result.read = member.has_value();
+    if (!member || !member->bytes) {
+      if (member && (pdfName || summaryName)) result.read = false;
+      return result;
+    }
+    copy.emplace(row.name, std::move(*member->bytes));
+  } else {
+    result.text = FileLines(row, lineBreak);
+    result.read = engine::FileDateOf(file, platform::TimeStamp::LastWrite).has_value();
+  }
   try {
-    if (NameHasType(row.name, ".pdf")) {
+    if (copy) file = copy->ToolPath();
+    if (pdfName) {
       bool pdfRead = true;
       std::string details = PdfDetails(toolkit, file, lineBreak, &pdfRead);
       result.text += lineBreak;
       result.text += details;
       result.read = result.read && pdfRead;
     }
-    if (HasSummary(row.name)) {
+    if (summaryName) {
       const std::string summary = SummaryOf(row.name, file);
       result.text += lineBreak;
       result.text += WithLineBreaks(summary, lineBreak);

@@ -7,8 +7,12 @@
 // the toolkit's state.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "archives/MemberLookup.h"
+#include "platform/FileTimes.h"
 
 namespace tessaly::pdf {
 class TPdfToolkit;
@@ -22,6 +26,15 @@ struct TDetailsRow {
   std::string size;  // as the result list shows it
   std::string path;  // the folder, or the archive's full path
 };
+
+// True when the row is an archive member: its path names an archive file,
+// not a folder.
+bool IsMemberRow(const TDetailsRow& row);
+
+// The member a member row names, found in its archive (its bytes too when
+// `wantBytes`); nothing when the archive has no such member or cannot be
+// read.
+std::optional<archives::TFoundMember> FindRowMember(const TDetailsRow& row, bool wantBytes);
 
 struct TDetailsText {
   std::string text;
@@ -49,6 +62,9 @@ std::string RowFile(const TDetailsRow& row);
 // out at exactly midnight); nothing after "FileDate: " when the row names
 // no file.
 std::string FileLines(const TDetailsRow& row, std::string_view lineBreak);
+// The same lines with `date` as the FileDate (a member's own date).
+std::string FileLines(const TDetailsRow& row, const std::optional<platform::LocalDateTime>& date,
+                      std::string_view lineBreak);
 
 // The nine PDF lines of `file`, each ended by `lineBreak`. Page count and
 // the size of page 1 come from a direct-access link (0 page and 0 x 0
@@ -60,7 +76,9 @@ std::string FileLines(const TDetailsRow& row, std::string_view lineBreak);
 std::string PdfDetails(pdf::TPdfToolkit& toolkit, const std::string& file, std::string_view lineBreak,
                        bool* read = nullptr);
 
-// The whole text of a row: the file lines; then, after a line break, the
+// The whole text of a row: the file lines (for an archive member its own
+// date, and the document facts below read from a private copy of its
+// bytes); then, after a line break, the
 // PDF details for a ".pdf" name; then, after a line break, the summary
 // properties for a ".doc", ".xls" or ".ppt" name (from the summary
 // information of a compound document, or the document properties of an

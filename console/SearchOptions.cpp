@@ -74,6 +74,7 @@ const char* const kHelpText =
     "      --cache-size SIZE          the cache's bound on disk, bytes or with K, M, G\n"
     "                                 (default 1G); the least recently used go first\n"
     "tessaly --details FILE...        file and document details of each FILE\n"
+    "                                 (ARCHIVE/MEMBER: of that archive member)\n"
     "tessaly --cache stats            what the cache of extracted text holds, and the\n"
     "                                 hits of the last searches\n"
     "tessaly --cache prune            drops the entries of files gone or changed, and\n"

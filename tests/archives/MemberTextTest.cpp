@@ -8,14 +8,19 @@
 #include <atomic>
 #include <iterator>
 #include <optional>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "ReaderTestSupport.h"
 #include "archives/ArchiveDispatch.h"
+#include "archives/ArchiveLimits.h"
 #include "engine/QuietSearchHost.h"
 #include "engine/ResultStore.h"
 
@@ -150,6 +155,52 @@ TEST_F(MemberTextTest, LimitsEndTheReadWithTooLarge) {
   store_.Clear();
   ASSERT_TRUE(Make("zip -q ../l3.zip l2.zip"));
   EXPECT_EQ(Rows("l3.zip", "zeppelin"), V{"l2.zip/l1.zip/l0.txt|19 b"});
+}
+
+// A stored (uncompressed) ZIP of `count` members m000000.txt ..., the first
+// and the last holding the word.
+std::string ManyMemberZip(std::size_t count) {
+  std::string local, central;
+  auto put = [](std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%06zu.txt", i);
+    const std::string data = i == 0 || i + 1 == count ? "zeppelin\n" : "";
+    const auto crc = static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+                                                          static_cast<uInt>(data.size())));
+    const auto offset = static_cast<std::uint32_t>(local.size());
+    put(local, 0x04034b50, 4);
+    put(local, 10, 2), put(local, 0, 2), put(local, 0, 2), put(local, 0, 4);
+    put(local, crc, 4), put(local, data.size(), 4), put(local, data.size(), 4);
+    const auto nameSize = static_cast<std::uint32_t>(std::strlen(name));
+    put(local, nameSize, 2), put(local, 0, 2);
+    local += name;
+    local += data;
+    put(central, 0x02014b50, 4);
+    put(central, 10, 2), put(central, 10, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 4);
+    put(central, crc, 4), put(central, data.size(), 4), put(central, data.size(), 4);
+    put(central, nameSize, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
+    put(central, 0, 4), put(central, offset, 4);
+    central += name;
+  }
+  // The member count past 65,535 is kept in ZIP64 records.
+  const std::uint64_t centralAt = local.size();
+  std::string end;
+  put(end, 0x06064b50, 4), put(end, 44, 4), put(end, 0, 4), put(end, 45, 2), put(end, 45, 2), put(end, 0, 4), put(end, 0, 4);
+  put(end, count, 4), put(end, 0, 4), put(end, count, 4), put(end, 0, 4);
+  put(end, central.size(), 4), put(end, 0, 4), put(end, centralAt, 4), put(end, 0, 4);
+  put(end, 0x07064b50, 4), put(end, 0, 4), put(end, centralAt + central.size(), 4), put(end, 0, 4), put(end, 1, 4);
+  put(end, 0x06054b50, 4), put(end, 0, 4), put(end, 0xFFFF, 2), put(end, 0xFFFF, 2);
+  put(end, 0xFFFFFFFF, 4), put(end, 0xFFFFFFFF, 4), put(end, 0, 2);
+  return local + central + end;
+}
+
+TEST_F(MemberTextTest, MembersPastTheCapCountOnceAsTooLarge) {
+  std::ofstream(dir_ / "many.zip", std::ios::binary) << ManyMemberZip(kMaxTestedMembers + 1);
+  EXPECT_EQ(Rows("many.zip", "zeppelin"), V{"m000000.txt|9 b"});
+  EXPECT_EQ(cause_, engine::UnreadableCause::TooLarge);
 }
 
 TEST_F(MemberTextTest, AStoppedSearchReadsNoMember) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "archives/ArchiveMember.h"
 #include "pdf/PdfToolkit.h"
 
 namespace fs = std::filesystem;
@@ -431,6 +433,50 @@ TEST(DetailsCommand, UnreadableFilesGiveStatusOne) {
   }
   fs::remove(bad);
   EXPECT_EQ(Tessaly({}).status, 2);
+}
+
+
+// Member rows: the member's own date, and the PDF and package facts read
+// from its bytes equal those of the same file on disk, through a ZIP and
+// through a .tar.gz inside it; `--details ARCHIVE/MEMBER` names the same row.
+TEST_F(DetailsTest, MemberRowsDescribeTheMember) {
+  const fs::path src = folder_ / "src";
+  fs::create_directories(src / "dir");
+  fs::copy_file(kLetter, src / "dir/letter.pdf");
+  fs::copy_file(kData + "/packages/letter.docx", src / "letter.docx");
+  const std::string make = "cd '" + src.string() +
+                           "' && touch -d '2024-03-05 10:20:30' dir/letter.pdf letter.docx"
+                           " && tar -czf inner.tar.gz dir && zip -qX ../box.zip letter.docx inner.tar.gz dir/letter.pdf";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string box = (folder_ / "box.zip").string();
+  auto facts = [](const std::string& text) { return text.substr(text.find("FileDate: ")); };
+  pdf::TPdfToolkit toolkit;
+  const std::string pdfFacts = facts(BuildDetailsText(toolkit, {"letter.pdf", "", kData + "/details"}, "\n").text);
+  const std::string docxFacts =
+      facts(BuildDetailsText(toolkit, {"letter.docx", "", kData + "/packages"}, "\n").text);
+  const std::string pdfTail = pdfFacts.substr(pdfFacts.find('\n'));
+  const std::string docxTail = docxFacts.substr(docxFacts.find('\n'));
+  struct Case {
+    const char* member;
+    const std::string& tail;
+  };
+  const Case cases[] = {{"dir/letter.pdf", pdfTail}, {"letter.docx", docxTail}, {"inner.tar.gz/dir/letter.pdf", pdfTail}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    const TDetailsText details = BuildDetailsText(toolkit, {c.member, "9 Kb", box}, "\n");
+    EXPECT_TRUE(details.read && details.complete) << details.failure;
+    EXPECT_EQ(facts(details.text), "FileDate: 03/05/24 10:20:30" + c.tail);
+  }
+  const TDetailsText missing = BuildDetailsText(toolkit, {"gone.pdf", "1 b", box}, "\n");
+  EXPECT_FALSE(missing.read);
+  EXPECT_EQ(missing.text.substr(missing.text.rfind('\n') + 1), "FileDate: ");
+
+  const RunResult r = Tessaly({box + "/inner.tar.gz/dir/letter.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("\nFileDate")),
+            "FileName: inner.tar.gz/dir/letter.pdf\nFileSize: " +
+                archives::MemberSizeText(fs::file_size(kLetter)) + "\nFilePath: " + box);
+  EXPECT_EQ(Tessaly({box + "/gone.pdf"}).status, 1);
 }
 
 }  // namespace
