@@ -1,7 +1,9 @@
 // Fuzz target of the text inside archive members: the input is an archive
 // (its kind chosen by the first byte, the rest its bytes) whose members,
 // and the members of archives inside it, are read and searched for a text
-// as a content search does, behind the data and nesting limits.
+// as a content search does, behind the data and nesting limits; then a
+// member is looked up by a path through inner archives, as the details of a
+// member row look it up.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "archives/ArchiveKinds.h"
+#include "archives/MemberLookup.h"
 #include "archives/MemberMatch.h"
 #include "archives/MemberText.h"
 #include "engine/QuietSearchHost.h"
@@ -40,5 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<archives::TMemberMask> masks{archives::TMemberMask("*.txt"), archives::TMemberMask("*.htm*"),
                                                  archives::TMemberMask("*.od?"), archives::TMemberMask("*.docx")};
   archives::SearchMemberText(context, source, *archives::ArchiveKindOf(name), name, masks);
+  archives::TMemorySource again(data + 1, size - 1);
+  archives::FindMember(again, name, "inner.tar.gz/dir/notes.txt", true);
   return 0;
 }
