@@ -143,6 +143,37 @@ class RegexFinder : public TPatternFinder {
   std::vector<TextFinder> literals_;  // the prefilter: none when the pattern has no required literal
 };
 
+// The pattern as the engine gets it for a search line by line: every line
+// is a text of its own, so `\A` and `\z` (the text's start and end) are the
+// line's, as `^` and `$` (else a block of lines would answer by where it
+// was cut). `\C`, one byte of any value, could take a line feed into a
+// match: it is refused. Quoted text (\Q...\E) is left as it is; none of
+// the three can stand in a class of a pattern that compiles.
+std::string LineByLine(const std::string& pattern) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '\\' || i + 1 == pattern.size()) {
+      out += pattern[i];
+      continue;
+    }
+    const char d = pattern[i + 1];
+    if (d == 'Q') {
+      const std::size_t e = pattern.find("\\E", i + 2);
+      const std::size_t stop = e == std::string::npos ? pattern.size() : e + 2;
+      out.append(pattern, i, stop - i);
+      i = stop - 1;
+      continue;
+    }
+    if (d == 'C')
+      throw std::invalid_argument("the regular expression cannot be used: \\C (any byte) would match across lines");
+    if (d == 'A') out += '^';
+    else if (d == 'z') out += '$';
+    else out.append(pattern, i, 2);
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<TPatternFinder> MakePatternFinder(const std::string& word, const FinderOptions& options) {
@@ -152,6 +183,7 @@ std::unique_ptr<TPatternFinder> MakePatternFinder(const std::string& word, const
     // As typed: its own message for the user's mistake.
     const RE2 typed(pattern, OptionsFor(options.caseSensitive));
     if (!typed.ok()) throw std::invalid_argument("the regular expression cannot be used: " + typed.error());
+    pattern = LineByLine(pattern);
   }
   return std::make_unique<RegexFinder>(pattern, options, options.prefilter);
 }
