@@ -90,7 +90,7 @@ sleep 1
 # The picture's size: wide enough for the Match column, tall enough for
 # the preview under the list.
 xdotool windowsize --sync "$window" 1000 650 2>/dev/null || xdotool windowsize "$window" 1000 650
-# Whole on the screen: a part off its edge would be missing from the picture.
+# Whole on the screen: what lies off its edge would be missing from the picture.
 xdotool windowmove --sync "$window" 0 0 2>/dev/null || xdotool windowmove "$window" 0 0
 sleep 0.5
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
