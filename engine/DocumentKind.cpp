@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/DocumentSource.h"
 #include "engine/TextDecoder.h"
 #include "extract/CompoundFile.h"
@@ -111,6 +115,21 @@ bool IsControl(unsigned char c) {
   return c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B;
 }
 
+#if defined(__x86_64__)
+// The IsControl characters among the 16 bytes at `p`, or -1 when one of
+// them is not ASCII: the kind decision's count over mostly-ASCII text.
+int AsciiControls16(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (_mm_movemask_epi8(x) != 0) return -1;
+  auto is = [&x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  const __m128i allowed =
+      _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(_mm_or_si128(is('\r'), is('\f')), is(0x1B)));
+  const __m128i control =
+      _mm_or_si128(_mm_andnot_si128(allowed, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))), is(0x7F));
+  return __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(control)));
+}
+#endif
+
 // Control characters other than tab, line ends, form feed and escape that
 // text may hold: a few in a hundred (terminal logs, old mail).
 bool FewControls(std::size_t controls, std::size_t size) { return controls * 32 <= size; }
@@ -187,6 +206,15 @@ std::optional<KindDecision> TextKindOf(std::string_view b, bool atEnd) {
   for (std::size_t i = d.bomLength; i < b.size();) {
     const auto c = static_cast<unsigned char>(b[i]);
     if (c < 0x80) {
+#if defined(__x86_64__)
+      if (i + 16 <= b.size()) {
+        if (const int n = AsciiControls16(b.data() + i); n >= 0) {
+          controls += static_cast<std::size_t>(n);
+          i += 16;
+          continue;
+        }
+      }
+#endif
       controls += IsControl(c);
       ++i;
       continue;

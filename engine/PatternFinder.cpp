@@ -8,12 +8,20 @@
 // and `$` at line ends), never crossing a line feed, and for whole words
 // framed by a character that is no letter or digit, or a line end, on
 // either side (the word itself is the first group).
+//
+// Most patterns hold literal text every match must contain
+// (RequiredLiteral.h). The text scanner, much faster than any automaton,
+// looks for it, and the engine reads only the stretches of text around it.
 #include "engine/PatternFinder.h"
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
+#include "engine/RequiredLiteral.h"
 #include "engine/TextFinder.h"
 
 namespace tessaly::engine {
@@ -54,20 +62,70 @@ RE2::Options OptionsFor(bool caseSensitive) {
   return o;
 }
 
+// Bytes the engine reads past a prefilter's candidate before the literals
+// are looked for again: where candidates are dense it runs over the text as
+// it would without them, where they are sparse it reads only their lines.
+constexpr std::size_t kRegexWindow = 8192;
+
 class RegexFinder : public TPatternFinder {
  public:
-  RegexFinder(const std::string& pattern, const FinderOptions& options)
+  RegexFinder(const std::string& pattern, const FinderOptions& options, bool prefilter)
       : groups_(options.wholeWords ? 2 : 1),
         re_(options.wholeWords ? "(?m)(?:^|[^\\pL\\pN])(" + pattern + ")(?:$|[^\\pL\\pN])"
                                : "(?m)(?:" + pattern + ")",
             OptionsFor(options.caseSensitive)) {
     if (!re_.ok()) throw std::invalid_argument("the regular expression cannot be used: " + re_.error());
+    if (!prefilter) return;
+    const RequiredLiterals required = RequiredLiteralsOf(pattern, options.caseSensitive);
+    for (const std::string& text : required.texts) literals_.emplace_back(text, !required.caseBlind);
   }
+
   std::optional<FoundSpan> Find(std::string_view block, std::size_t from) const override {
+    if (literals_.empty()) return Search(block, from, block.size());
+    // Every match holds one of the literals, and no match spans a line
+    // feed: only the lines that hold a literal can match. The engine runs
+    // from the first such line (as late as `from`) to a line end at least
+    // kRegexWindow bytes on; nothing it passes over needs looking at again.
+    std::array<std::size_t, kMaxRequiredLiterals> next;
+    next.fill(kUnknown);
+    std::size_t pos = from;
+    while (pos < block.size()) {
+      std::size_t hit = SIZE_MAX;
+      for (std::size_t i = 0; i < literals_.size(); ++i) {
+        if (next[i] == kUnknown || (next[i] != SIZE_MAX && next[i] < pos)) next[i] = FindLiteral(i, block, pos);
+        hit = std::min(hit, next[i]);
+      }
+      if (hit == SIZE_MAX) return std::nullopt;
+      const void* before = ::memrchr(block.data() + pos, '\n', hit - pos);
+      const std::size_t start =
+          before ? static_cast<std::size_t>(static_cast<const char*>(before) - block.data()) + 1 : pos;
+      const std::size_t reach = std::min(block.size(), hit + kRegexWindow);
+      const void* after = std::memchr(block.data() + reach, '\n', block.size() - reach);
+      const std::size_t end =
+          after ? static_cast<std::size_t>(static_cast<const char*>(after) - block.data()) : block.size();
+      if (const auto found = Search(block, start, end)) return found;
+      pos = end + 1;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = SIZE_MAX - 1;
+
+  // The first start of literal `i` at or after `from`, or SIZE_MAX.
+  std::size_t FindLiteral(std::size_t i, std::string_view block, std::size_t from) const {
+    const TextFinder& finder = literals_[i];
+    const std::size_t n = finder.length();
+    if (block.size() < n || block.size() - n < from) return SIZE_MAX;
+    return finder.Find(reinterpret_cast<const std::uint8_t*>(block.data()), block.size(), from, block.size() - n);
+  }
+
+  // The engine's first match starting in [from, end) of `block`, which
+  // stays the context of `^`, `$` and word boundaries at the range's edges.
+  std::optional<FoundSpan> Search(std::string_view block, std::size_t from, std::size_t end) const {
     re2::StringPiece found[2];
-    while (from <= block.size()) {
-      if (!re_.Match(re2::StringPiece(block.data(), block.size()), from, block.size(), RE2::UNANCHORED, found,
-                     groups_))
+    while (from <= end) {
+      if (!re_.Match(re2::StringPiece(block.data(), block.size()), from, end, RE2::UNANCHORED, found, groups_))
         return std::nullopt;
       const re2::StringPiece& m = found[groups_ - 1];
       const auto start = static_cast<std::size_t>(m.data() - block.data());
@@ -80,10 +138,41 @@ class RegexFinder : public TPatternFinder {
     return std::nullopt;
   }
 
- private:
   int groups_;
   RE2 re_;
+  std::vector<TextFinder> literals_;  // the prefilter: none when the pattern has no required literal
 };
+
+// The pattern as the engine gets it for a search line by line: every line
+// is a text of its own, so `\A` and `\z` (the text's start and end) are the
+// line's, as `^` and `$` (else a block of lines would answer by where it
+// was cut). `\C`, one byte of any value, could take a line feed into a
+// match: it is refused. Quoted text (\Q...\E) is left as it is; none of
+// the three can stand in a class of a pattern that compiles.
+std::string LineByLine(const std::string& pattern) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '\\' || i + 1 == pattern.size()) {
+      out += pattern[i];
+      continue;
+    }
+    const char d = pattern[i + 1];
+    if (d == 'Q') {
+      const std::size_t e = pattern.find("\\E", i + 2);
+      const std::size_t stop = e == std::string::npos ? pattern.size() : e + 2;
+      out.append(pattern, i, stop - i);
+      i = stop - 1;
+      continue;
+    }
+    if (d == 'C')
+      throw std::invalid_argument("the regular expression cannot be used: \\C (any byte) would match across lines");
+    if (d == 'A') out += '^';
+    else if (d == 'z') out += '$';
+    else out.append(pattern, i, 2);
+    ++i;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -94,8 +183,9 @@ std::unique_ptr<TPatternFinder> MakePatternFinder(const std::string& word, const
     // As typed: its own message for the user's mistake.
     const RE2 typed(pattern, OptionsFor(options.caseSensitive));
     if (!typed.ok()) throw std::invalid_argument("the regular expression cannot be used: " + typed.error());
+    pattern = LineByLine(pattern);
   }
-  return std::make_unique<RegexFinder>(pattern, options);
+  return std::make_unique<RegexFinder>(pattern, options, options.prefilter);
 }
 
 std::vector<std::string> SplitWords(const std::string& text) {

@@ -32,6 +32,10 @@ struct FinderOptions {
   bool regex = false;          // the word is a regular expression
   bool caseSensitive = false;  // else case-blind: the scanner's folding for literals, Unicode folding for patterns
   bool wholeWords = false;     // a match starts and ends at a word boundary
+  // Regular expressions: the literal scanner picks the lines worth the
+  // engine's time when the pattern has required literals. Off only to
+  // check that it changes nothing.
+  bool prefilter = true;
 };
 
 // The finder of `word` (not empty). Throws std::invalid_argument with the

@@ -2,27 +2,28 @@
 #include "engine/TextDecoder.h"
 
 #include <cstdint>
-#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/Unicode.h"
 
 namespace tessaly::engine {
-namespace {
 
-// True when every byte of `s` is ASCII: 8 bytes at a time.
-bool AllAscii(std::string_view s) {
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080ull) return false;
+std::size_t AsciiRunEnd(std::string_view b, std::size_t at) {
+  const char* data = b.data();
+  const std::size_t size = b.size();
+#if defined(__x86_64__)
+  for (; at + 16 <= size; at += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)));
+    if (high != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
   }
-  for (; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) & 0x80) return false;
-  return true;
+#endif
+  for (; at < size; ++at)
+    if (static_cast<unsigned char>(data[at]) & 0x80) return at;
+  return size;
 }
-
-}  // namespace
 
 std::size_t Utf8SequenceAt(std::string_view b, std::size_t at) {
   const auto c = static_cast<unsigned char>(b[at]);
@@ -58,7 +59,7 @@ void Append1252(std::string& out, unsigned char byte) {
 std::string_view TTextDecoder::Decode(std::string_view piece) {
   if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) return DecodeUtf16(piece);
   if (encoding_ == TextEncoding::SingleByte) {
-    if (AllAscii(piece)) return piece;
+    if (AsciiRunEnd(piece, 0) == piece.size()) return piece;
     out_.clear();
     out_.reserve(piece.size() + piece.size() / 4);
     for (const char c : piece) {
@@ -79,11 +80,13 @@ std::string_view TTextDecoder::DecodeUtf8(std::string_view piece) {
     joined = carry_ + std::string(piece);
     carry_.clear();
     text = joined;
-  } else if (AllAscii(piece)) {
-    return piece;
   }
+  // Runs of ASCII are skipped whole; only the other bytes are checked one
+  // sequence at a time.
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (true) {
+    i = AsciiRunEnd(text, i);
+    if (i == text.size()) break;
     const std::size_t length = Utf8SequenceAt(text, i);
     if (length == 0 || length == kUtf8Cut) break;
     i += length;
@@ -91,6 +94,10 @@ std::string_view TTextDecoder::DecodeUtf8(std::string_view piece) {
   if (i == text.size() && joined.empty()) return piece;  // valid UTF-8: as it is
   out_.assign(text.substr(0, i));
   while (i < text.size()) {
+    const std::size_t ascii = AsciiRunEnd(text, i);
+    out_.append(text.substr(i, ascii - i));
+    i = ascii;
+    if (i == text.size()) break;
     const std::size_t length = Utf8SequenceAt(text, i);
     if (length == kUtf8Cut) {
       carry_.assign(text.substr(i));

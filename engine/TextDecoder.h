@@ -17,6 +17,10 @@ namespace tessaly::engine {
 // start none, kUtf8Cut when they may but `b` ends first.
 inline constexpr std::size_t kUtf8Cut = static_cast<std::size_t>(-1);
 std::size_t Utf8SequenceAt(std::string_view b, std::size_t at);
+// The index of the first byte at or after `at` of `b` that is not ASCII,
+// or b.size(): sixteen bytes a step, so mostly-ASCII text is checked at
+// the speed of memory.
+std::size_t AsciiRunEnd(std::string_view b, std::size_t at);
 
 class TTextDecoder {
  public:

@@ -98,14 +98,21 @@ TextFinder::TextFinder(const std::string& text, bool caseSensitive, ScanPath pat
     }
     cost[i] = sum;
   }
-  // The rarest position, then the rarest other one (the same for a text of
-  // one byte).
+  // The rarest position, then the rarest other one that is not its
+  // neighbour where there is one (neighbouring letters go together, as q
+  // and u do, so a neighbour narrows the candidates least), else the
+  // rarest other one (the same for a text of one byte).
   std::size_t first = kNone, second = kNone;
   for (std::size_t i = 0; i < n; ++i)
     if (sets[i].count > 0 && (first == kNone || cost[i] < cost[first])) first = i;
   if (first == kNone) return;
-  for (std::size_t i = 0; i < n; ++i)
-    if (i != first && sets[i].count > 0 && (second == kNone || cost[i] < cost[second])) second = i;
+  for (const bool apart : {true, false}) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (i != first && sets[i].count > 0 && (!apart || i + 1 < first || i > first + 1) &&
+          (second == kNone || cost[i] < cost[second]))
+        second = i;
+    if (second != kNone) break;
+  }
   if (second == kNone) second = first;
   probe_ = CandidateProbe{first, sets[first], second, sets[second]};
   hasProbe_ = true;

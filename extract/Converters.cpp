@@ -1,5 +1,10 @@
 // The converter table. The charset options make the text UTF-8 whatever the
 // caller's locale: without them catdoc transliterates under the C locale.
+// catdoc's -w prints each paragraph as one line: by default it wraps at 72
+// columns and puts a blank line after each paragraph, so a match's line
+// would count wrapped pieces and blanks instead of paragraphs (as the
+// readers of .docx and .odt count them), and a phrase cut by a wrap would
+// not be found.
 #include "extract/Converters.h"
 
 #include <array>
@@ -19,7 +24,7 @@ const std::array<ConverterInfo, 5>& Table() {
       // (damaged, or encrypted when its error says so).
       {ConverterKind::PdfText, "PDF", "pdftotext", {"-enc", "UTF-8"}, "poppler-utils", 1,
        {"Incorrect password"}, {"Couldn't find trailer", "Couldn't read xref", "May not be a PDF"}},
-      {ConverterKind::Word, "DOC", "catdoc", {"-d", "utf-8"}, "catdoc", 0, {"ncrypted"}, kCatdocDamage},
+      {ConverterKind::Word, "DOC", "catdoc", {"-w", "-dutf-8"}, "catdoc", 0, {"ncrypted"}, kCatdocDamage},
       {ConverterKind::Rtf, "RTF", "ravelt", {}, "tessaly", 0, {}, {}},
       {ConverterKind::Excel, "XLS", "xls2csv", {"-d", "utf-8"}, "catdoc", 0, {"ncrypted"}, kCatdocDamage},
       // Our own: catppt prints nothing for presentations LibreOffice writes.

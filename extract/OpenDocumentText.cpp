@@ -6,7 +6,9 @@
 // is one blank, none at a paragraph's start); <text:s text:c="n"/> stands for
 // n blanks, <text:tab/> for a tab and <text:line-break/> for a line end.
 // Table cells are separated by tabs and rows end with a line end; the
-// paragraphs of one cell are separated by line ends.
+// paragraphs of one cell are separated by line ends. A paragraph inside
+// another (a note's body) ends its line only if its outer paragraph goes
+// on after it, so every paragraph of the body text is one line.
 #include <charconv>
 #include <string>
 
@@ -32,8 +34,8 @@ class TContentHandler : public TXmlHandler {
     if (name == "annotation") {
       ++annotations_;
     } else if (name == "p" || name == "h") {
-      if (pendingBreak_) out_.Put('\n');
-      pendingBreak_ = false;
+      if (pendingBreak_ || innerBreak_) out_.Put('\n');
+      pendingBreak_ = innerBreak_ = false;
       ++paragraphs_;
       blank_ = true;
     } else if (name == "table-row") {
@@ -45,6 +47,7 @@ class TContentHandler : public TXmlHandler {
     } else if (paragraphs_ == 0) {
       return;
     } else if (name == "s") {
+      PutInnerBreak();
       unsigned count = 1;
       const std::string_view c = AttributeValue(attributes, "c", true);
       if (!c.empty()) std::from_chars(c.data(), c.data() + c.size(), count);
@@ -52,9 +55,11 @@ class TContentHandler : public TXmlHandler {
       for (unsigned i = 0; i < count; ++i) out_.Put(' ');
       blank_ = false;
     } else if (name == "tab") {
+      PutInnerBreak();
       out_.Put('\t');
       blank_ = false;
     } else if (name == "line-break") {
+      PutInnerBreak();
       out_.Put('\n');
       blank_ = true;
     }
@@ -71,8 +76,14 @@ class TContentHandler : public TXmlHandler {
       if (paragraphs_ > 0) --paragraphs_;
       // Inside a cell the line end is written only if another paragraph
       // of the cell follows; the cell's tab or row end separates the rest.
-      if (cellDepth_ > 0 && paragraphs_ == 0) pendingBreak_ = true;
-      else out_.Put('\n');
+      // A nested paragraph's line end waits for more of the outer one.
+      if (paragraphs_ > 0) {
+        innerBreak_ = true;
+      } else {
+        innerBreak_ = false;
+        if (cellDepth_ > 0) pendingBreak_ = true;
+        else out_.Put('\n');
+      }
     } else if (name == "table-cell" || name == "covered-table-cell") {
       if (cellDepth_ > 0) --cellDepth_;
       pendingBreak_ = false;
@@ -84,6 +95,12 @@ class TContentHandler : public TXmlHandler {
 
   void Text(std::string_view text) override {
     if (skipped_ > 0 || paragraphs_ == 0) return;
+    if (innerBreak_) {
+      // White space alone after a note (the file's indentation) is no text
+      // of the outer paragraph that needs a line of its own.
+      if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
+      PutInnerBreak();
+    }
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
@@ -109,6 +126,13 @@ class TContentHandler : public TXmlHandler {
     return name == "tracked-changes" || (annotations_ > 0 && (name == "creator" || name == "date"));
   }
 
+  void PutInnerBreak() {
+    if (!innerBreak_) return;
+    out_.Put('\n');
+    innerBreak_ = false;
+    blank_ = true;
+  }
+
   TTextOut& out_;
   int skipped_ = 0;
   int paragraphs_ = 0;  // open paragraphs and headings (notes nest them)
@@ -117,6 +141,7 @@ class TContentHandler : public TXmlHandler {
   std::size_t cells_ = 0;
   bool blank_ = true;  // the last character written was white space, or none was
   bool pendingBreak_ = false;
+  bool innerBreak_ = false;  // a nested paragraph ended: a line end before more text
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 // compile must say so with an exception and nothing else; one that does is
 // run over the text fed whole and again in pieces of 5 bytes with parts
 // begun between them: both feeds must agree on the verdict, and every line
-// kept must lie within its line's bounds with its spans inside it.
+// kept must lie within its line's bounds with its spans inside it. The
+// prefilter of regular expressions must change nothing: the same pattern
+// without it keeps the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Cutting the text into pieces changes nothing: lines are whole lines.
     Check(Feed(matcher, text, 5, false) == whole);
     Check(whole.first == matcher.MatchesField(text));
+    MatcherSetup plain = SetupFor(c);
+    plain.finder.prefilter = false;
+    Check(Feed(TPatternMatcher(plain), text, text.size() + 1, false) == whole);
     // Parts begun inside lines cut them: only no fault is asked of that.
     Feed(matcher, text, 5, true);
   } catch (const std::invalid_argument&) {

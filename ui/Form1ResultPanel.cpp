@@ -96,11 +96,15 @@ void TForm1::BuildResultPanel() {
 
   connect(results_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::suitempresultsColumnClick);
   connect(results_, &QAbstractItemView::doubleClicked, this, [this] { resultsOpen(); });
-  connect(results_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid() && results_->selectionModel()->isRowSelected(current.row(), QModelIndex()))
-              ResultSelected(current.row());
-          });
+  // A hit is previewed when its row becomes selected as the current one:
+  // also the first row, current since the search filled the list, when a
+  // click selects it without moving the current row.
+  connect(results_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QModelIndex current = results_->selectionModel()->currentIndex();
+    if (current.isValid() &&
+        results_->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+      ResultSelected(current.row());
+  });
 }
 
 }  // namespace tessaly::ui

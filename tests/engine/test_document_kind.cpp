@@ -14,6 +14,13 @@ namespace {
 
 using namespace std::string_literals;
 
+// `size` letters with `bytes` put in at the given places.
+std::string Letters(std::size_t size, std::initializer_list<std::pair<std::size_t, char>> bytes) {
+  std::string out(size, 'a');
+  for (const auto& [at, b] : bytes) out[at] = b;
+  return out;
+}
+
 std::string Utf16(std::string_view ascii, bool little) {
   std::string out;
   for (const char c : ascii) {
@@ -60,6 +67,12 @@ TEST(TextKindOf, EncodingsAndBinary) {
       {"control characters", std::string(40, '\x01') + "abc", std::nullopt, 0},
       {"escape and form feed are text", "\x1B[1mbold\x1B[0m\f\n", TextEncoding::Utf8, 0},
       {"empty", "", TextEncoding::Utf8, 0},
+      // Counted sixteen bytes at a time: one control in 32 is still text;
+      // tab, escape and line ends are none, DEL is one.
+      {"two controls in 64 bytes", Letters(64, {{5, '\x01'}, {17, '\t'}, {18, '\x1B'}, {40, '\x7F'}}),
+       TextEncoding::Utf8, 0},
+      {"three controls in 64 bytes", Letters(64, {{5, '\x01'}, {40, '\x7F'}, {63, '\x02'}}), std::nullopt, 0},
+      {"a stray byte after a long ASCII run", Letters(70, {{37, '\xE9'}}), TextEncoding::SingleByte, 0},
   };
   for (const auto& c : cases) {
     const std::optional<KindDecision> d = TextKindOf(c.block, false);
@@ -116,6 +129,10 @@ TEST(TextDecoder, SequencesCutBetweenPieces) {
       {"a surrogate pair split", TextEncoding::Utf16LE, {"\x3D\xD8"s, "\x00\xDE"s}, "\xF0\x9F\x98\x80"},
       {"an unpaired surrogate", TextEncoding::Utf16LE, {"\x3D\xD8" "a\0"s}, "\xEF\xBF\xBD" "a"},
       {"an odd last byte", TextEncoding::Utf16LE, {"a\0b"s}, "a\xEF\xBF\xBD"},
+      {"a stray byte after a long ASCII run", TextEncoding::Utf8, {Letters(60, {{37, '\xE9'}}) + "\xC3\xA9"},
+       Letters(37, {}) + "\xC3\xA9" + Letters(22, {}) + "\xC3\xA9"},
+      {"a sequence cut after a long ASCII run", TextEncoding::Utf8, {Letters(32, {{31, '\xC3'}}), "\xA9" + Letters(17, {})},
+       Letters(31, {}) + "\xC3\xA9" + Letters(17, {})},
   };
   for (const auto& c : cases) {
     TTextDecoder decoder(c.encoding);

@@ -61,6 +61,8 @@ TEST(PatternMatcher, ModesTable) {
        "QUARTERLIES RESULT"},
       {"regex Latin-1 letters fold", "ÉTÉ", {.regex = true}, "un été\n", true, 1, "un été"},
       {"regex anchors at line ends", "^b$", {.regex = true}, "ab\nb\nc", true, 2, "b"},
+      {"regex text anchors are a line's", "\\Ab\\z", {.regex = true}, "ab\nb\nc", true, 2, "b"},
+      {"regex quoted anchors are text", "\\Q\\Ab\\E", {.regex = true}, "b\n\\Ab\n", true, 2, "\\Ab"},
       {"regex never spans a line", "a.b", {.regex = true}, "a\nb\n", false, 0, ""},
       {"regex class never spans a line", "a[^x]b", {.regex = true}, "a\nb\n", false, 0, ""},
       {"regex empty match is no match", "x*", {.regex = true}, "abc\n", false, 0, ""},
@@ -94,7 +96,8 @@ TEST(PatternMatcher, ModesTable) {
 }
 
 TEST(PatternMatcher, BadPatternGivesTheEngineMessage) {
-  for (const char* bad : {"(", "a)", "[z-a]", "x{2,1}"}) {
+  // \C (any byte) could match a line feed.
+  for (const char* bad : {"(", "a)", "[z-a]", "x{2,1}", "a\\Cb"}) {
     SCOPED_TRACE(bad);
     try {
       TPatternMatcher matcher(MakeSetup(bad, {.regex = true}));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <atomic>
 #include <fstream>
@@ -154,6 +155,28 @@ TEST_F(MatchesTest, PreviewHighlightsAndReadsTheFileAgain) {
   ASSERT_TRUE(ProcessUntil([&] { return shown; }));
   EXPECT_EQ(form->Preview().View()->toPlainText().toStdString(),
             "line 2: the quarterly results\nline 3: quarterly again");
+}
+
+TEST_F(MatchesTest, ClickingTheCurrentRowPreviewsIt) {
+  // After a search the first row is current but not selected: a click
+  // selects it without moving the current row, and it is previewed all the same.
+  std::vector<std::string> read;
+  form->Preview().SetReader([&](const engine::ItemData& row, const engine::SearchCriteria&,
+                                const engine::TPatternMatcher&, const std::atomic<bool>&) {
+    read.push_back(row.Name);
+    return engine::HitText{};
+  });
+  engine::SearchCriteria criteria;
+  criteria.containsText = "x";
+  form->Preview().SetSearch(criteria);
+  form->Store().AddHit(engine::ItemData{"a.txt", "1 Kb", "/docs"});
+  form->Store().AddHit(engine::ItemData{"b.txt", "1 Kb", "/docs"});
+  form->Model().SetRowCount(2);
+  auto* results = Find<QTableView>("results");
+  results->selectionModel()->setCurrentIndex(form->Model().index(0, 0), QItemSelectionModel::NoUpdate);
+  QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(form->Model().index(0, 1)).center());
+  ASSERT_TRUE(ProcessUntil([&] { return !read.empty(); }));
+  EXPECT_EQ(read, std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(MatchesTest, RegularExpressionBoxIsKeptUnderANewKey) {
