@@ -187,10 +187,14 @@ class MemberSearch {
   void TestDocument(const std::string& path, const std::string& sizeText, std::string bytes) {
     engine::TDocumentSource source(path, std::move(bytes));
     const engine::ReadVerdict verdict = engine::DocumentPassesContent(context_, source);
-    if (verdict.match)
-      context_.AddHit(engine::ItemData{path, sizeText, archivePath_});
-    else if (verdict.cause)
+    if (verdict.match) {
+      // The row carries the member's matching lines with their places in it.
+      engine::ItemData hit{path, sizeText, archivePath_};
+      hit.Matches = verdict.matches;
+      context_.AddHit(hit);
+    } else if (verdict.cause) {
       Note(path, *verdict.cause);
+    }
   }
 
   engine::SearchContext& context_;

@@ -82,9 +82,8 @@ TEST(ConsolePlaces, FirstMatchingLineOfEachKind) {
   }
 }
 
-// The member rows of archives carry no matching lines yet: MemberText.cpp
-// makes a hit's row without the verdict's matches.
-TEST(ConsolePlaces, DISABLED_TextMemberOfAZip) {
+// A member's row carries its matching lines, placed within the member.
+TEST(ConsolePlaces, TextMemberOfAZip) {
   Check({"a text member of a ZIP", "pack.zip", "", "quokka", "docs/notes.txt", "\tline 3: the quokka line"});
 }
 
