@@ -126,7 +126,12 @@ int AsciiControls16(const char* p) {
       _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(_mm_or_si128(is('\r'), is('\f')), is(0x1B)));
   const __m128i control =
       _mm_or_si128(_mm_andnot_si128(allowed, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))), is(0x7F));
-  return __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(control)));
+  // Usually none: the count's library call (no popcnt in the base
+  // instruction set) is spared.
+  unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(control));
+  int count = 0;
+  for (; mask != 0; mask &= mask - 1) ++count;
+  return count;
 }
 #endif
 

@@ -63,10 +63,10 @@ void TDocumentSource::Open() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) ThrowErrno(errno, name_);
   // Only regular files are read: a FIFO, socket or device holds no
-  // document and reading one could wait for ever.
+  // document and reading one could wait for ever. O_NONBLOCK stays set, as
+  // it changes nothing for a regular file's reads.
   regular_ = S_ISREG(st.st_mode);
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  openSize_ = st.st_size;
 }
 
 std::string_view TDocumentSource::FirstBlock() {
@@ -76,18 +76,21 @@ std::string_view TDocumentSource::FirstBlock() {
     firstIsAll_ = first_.size() == bytes_.size();
   } else {
     Open();
-    // Most files are smaller than a block: their size bounds the buffer.
-    struct stat st {};
-    const std::size_t want =
-        ::fstat(fd_, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < kFirstBlockSize
-            ? static_cast<std::size_t>(st.st_size) + 1
-            : kFirstBlockSize;
+    // Most files are smaller than a block: their size at opening bounds
+    // the buffer (one byte more tells whether the file has grown since).
+    const std::size_t want = openSize_ >= 0 && static_cast<std::uint64_t>(openSize_) < kFirstBlockSize
+                                 ? static_cast<std::size_t>(openSize_) + 1
+                                 : kFirstBlockSize;
     firstBuffer_.reset(new char[want]);
     std::size_t got = 0;
+    // The size at opening read in full is the whole file as it was then: no
+    // further read only to see the end.
+    const auto sizeAtOpen = static_cast<std::size_t>(openSize_);
     while (regular_ && got < want) {
       const std::size_t n = ReadSome(fd_, firstBuffer_.get() + got, want - got, name_);
       if (n == 0) break;
       got += n;
+      if (want == sizeAtOpen + 1 && got == sizeAtOpen) break;
     }
     firstIsAll_ = got < want || !regular_;
     first_ = std::string_view(firstBuffer_.get(), got);

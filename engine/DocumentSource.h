@@ -62,6 +62,7 @@ class TDocumentSource {
   int fd_ = -1;              // files, once opened
   bool opened_ = false;
   bool regular_ = true;
+  off_t openSize_ = -1;      // the file's size when it was opened
   std::unique_ptr<char[]> firstBuffer_;  // a file's first block (not zero-filled)
   std::string_view first_;   // the first block, once read
   bool firstRead_ = false;

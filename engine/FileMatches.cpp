@@ -14,11 +14,15 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
-ReadVerdict FileMatches(SearchContext& context, const std::string& path, std::int64_t size) {
+ReadVerdict FileMatches(SearchContext& context, const std::string& path, std::int64_t size, bool regular) {
   const SearchCriteria& c = context.criteria;
   if (!c.sizeFilter.enabled && !c.dateFilter.enabled && c.containsText.empty()) return ReadVerdict::Hit();
+  // A content test opens a regular file anyway and tells a vanished file
+  // (no hit) and a path past the limit by the open's error: no look before
+  // it. Anything else (a device, a FIFO) is looked at first and never opened.
+  const bool opensAnyway = regular && !c.containsText.empty() && !c.dateFilter.enabled;
   errno = 0;
-  if (!platform::FileExists(path)) {
+  if (!opensAnyway && !platform::FileExists(path)) {
     // A path past the system's limit cannot even be looked at; one that
     // vanished since the listing is simply no hit.
     if (errno == ENAMETOOLONG) return ReadVerdict::Unreadable(UnreadableCause::PathTooLong);

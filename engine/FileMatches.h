@@ -15,7 +15,8 @@ namespace tessaly::engine {
 // must exist, pass the size and date filters and, with a content text, be
 // read and hold it (ContentConditions.h). Errors of the work folder are
 // raised to the caller.
-ReadVerdict FileMatches(SearchContext& context, const std::string& path, std::int64_t size);
+// `regular`: the listing saw a regular file there (or a link to one).
+ReadVerdict FileMatches(SearchContext& context, const std::string& path, std::int64_t size, bool regular = false);
 
 // Lower-cases the letters A to Z only.
 std::string LowerAscii(std::string text);

@@ -145,10 +145,10 @@ class Walker {
         if (!f.exists) continue;  // vanished since the listing
         ItemData row{name, SizeText(f.size), path};
         SearchTest test = [file = platform::JoinPath(path, name), size = static_cast<std::int64_t>(f.size),
-                           row = std::move(row)](SearchContext& context) {
+                           regular = f.isRegular, row = std::move(row)](SearchContext& context) {
           ReadVerdict verdict;
           try {
-            verdict = FileMatches(context, file, size);
+            verdict = FileMatches(context, file, size, regular);
           } catch (...) {
             // A file whose test fails with an error (the work folder cannot
             // take a converter's files) is no hit; the walk goes on.

@@ -81,7 +81,9 @@ std::size_t CountLineFeeds(const char* data, std::size_t size) {
       mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf))))
               << (16 * k);
     }
-    count += static_cast<std::size_t>(__builtin_popcountll(mask));
+    // A few line feeds in 64 bytes: clearing the lowest bit in turn is
+    // quicker than the library's count (no popcnt in the base instruction set).
+    for (; mask != 0; mask &= mask - 1) ++count;
   }
 #endif
   for (; i < size; ++i) count += data[i] == '\n';

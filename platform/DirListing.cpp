@@ -89,6 +89,7 @@ unsigned char FolderListing::TypeOf(std::size_t i) {
   if (type == DT_REG && !facts_[i]) {
     DirEntryFacts f;
     f.exists = true;
+    f.isRegular = S_ISREG(sx.stx_mode);
     f.size = static_cast<std::uint64_t>(sx.stx_size);
     facts_[i] = f;
   }
@@ -117,6 +118,7 @@ const DirEntryFacts& FolderListing::facts(std::size_t i) {
     if (ok) {
       f.exists = true;
       f.isFolder = S_ISDIR(sx.stx_mode);
+      f.isRegular = S_ISREG(sx.stx_mode);
       f.size = f.isFolder ? 0 : static_cast<std::uint64_t>(sx.stx_size);
     } else if (f.isLink) {
       // A dangling link is listed as a file of size 0.

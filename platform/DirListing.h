@@ -20,6 +20,7 @@ struct DirEntryFacts {
   bool exists = false;    // false when the entry vanished since the listing
   bool isFolder = false;  // a folder, or a link that points to one
   bool isLink = false;    // the entry itself is a symbolic link
+  bool isRegular = false; // a regular file, or a link that points to one
   std::uint64_t size = 0; // 64-bit size; 0 for folders and dangling links
 };
 
