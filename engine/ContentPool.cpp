@@ -22,6 +22,7 @@ ContentPool::ContentPool(SearchContext& context, unsigned workers)
 
 ContentPool::~ContentPool() {
   if (main_.Stopped()) pool_->Stop();
+  else Flush();
   pool_.reset();  // waits and joins
   main_.pool = nullptr;
 }
@@ -35,21 +36,45 @@ void ContentPool::Commit(TestOutput& out) {
   missing_.Merge(out.missing);
 }
 
-void ContentPool::Run(SearchTest test) {
+void ContentPool::Run(SearchTest test, std::uint64_t bytes) {
   if (main_.Stopped()) {
+    batch_.clear();
     pool_->Stop();
     return;
   }
-  pool_->Submit([test = std::move(test)](SearchContext& worker) {
+  if (bytes > kBatchBytes) {
+    Flush();
+    std::vector<SearchTest> one;
+    one.push_back(std::move(test));
+    Submit(std::move(one));
+    return;
+  }
+  batch_.push_back(std::move(test));
+  batchBytes_ += bytes;
+  if (batch_.size() >= kBatchTests || batchBytes_ >= kBatchBytes) Flush();
+}
+
+void ContentPool::Flush() {
+  if (batch_.empty()) return;
+  std::vector<SearchTest> tests;
+  tests.swap(batch_);
+  batchBytes_ = 0;
+  Submit(std::move(tests));
+}
+
+void ContentPool::Submit(std::vector<SearchTest> tests) {
+  pool_->Submit([tests = std::move(tests)](SearchContext& worker) {
     TestOutput out;
-    // A test still queued when the stop came is not started at all.
-    if (worker.Stopped()) return out;
     const BindMissingConverters bind(out.missing);
     worker.output = &out;
-    try {
-      test(worker);
-    } catch (...) {
-      // A test that fails with an error adds what it found before.
+    for (const SearchTest& test : tests) {
+      // A test still queued when the stop came is not started at all.
+      if (worker.Stopped()) break;
+      try {
+        test(worker);
+      } catch (...) {
+        // A test that fails with an error adds what it found before.
+      }
     }
     worker.output = nullptr;
     return out;
@@ -57,19 +82,27 @@ void ContentPool::Run(SearchTest test) {
 }
 
 void ContentPool::AddRow(const ItemData& row) {
+  Flush();
   TestOutput out;
   out.rows.push_back(row);
   pool_->Add(std::move(out));
 }
 
 void ContentPool::AddUnreadable(const std::string& path, UnreadableCause cause) {
+  Flush();
   TestOutput out;
   out.unreadable.push_back(UnreadableEntry{path, cause});
   pool_->Add(std::move(out));
 }
 
-void ContentPool::Drain() { pool_->Drain(); }
+void ContentPool::Drain() {
+  Flush();
+  pool_->Drain();
+}
 
-void ContentPool::Stop() { pool_->Stop(); }
+void ContentPool::Stop() {
+  batch_.clear();
+  pool_->Stop();
+}
 
 }  // namespace tessaly::engine

@@ -15,6 +15,7 @@
 // a fast walk waits for the workers instead of piling up work.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ class ContentPool {
  public:
   // Tests handed in per worker before the walk waits.
   static constexpr std::size_t kQueuePerWorker = 8;
+  // A gathered batch ends at this many tests or bytes.
+  static constexpr std::size_t kBatchTests = 16;
+  static constexpr std::uint64_t kBatchBytes = 256 * 1024;
 
   // `workers` threads (at least 1) for the search of `context`; the pool
   // makes itself the context's pool until it is destroyed. Missing
@@ -50,8 +54,10 @@ class ContentPool {
   ContentPool& operator=(const ContentPool&) = delete;
 
   // Runs `test` on a worker with that worker's context. Blocks while the
-  // queue is full. Nothing once the search is stopped.
-  void Run(SearchTest test);
+  // queue is full. Nothing once the search is stopped. Tests of small files
+  // (`bytes` known and small) are gathered and handed in together: a small
+  // text file's test costs less than waking a worker for it.
+  void Run(SearchTest test, std::uint64_t bytes = UINT64_MAX);
   // The walk's own row, committed after the tests handed in before it.
   void AddRow(const ItemData& row);
   // A document or folder the walk itself could not read, in its turn.
@@ -63,12 +69,17 @@ class ContentPool {
 
  private:
   void Commit(TestOutput& out);
+  // Hands the gathered tests in as one job, their outputs joined in order.
+  void Flush();
+  void Submit(std::vector<SearchTest> tests);
 
   SearchContext& main_;
   // The search thread's record of converters that could not be started.
   MissingConverterRecord& missing_;
   std::vector<std::unique_ptr<SearchContext>> workers_;
   std::unique_ptr<OrderedPool<SearchContext, TestOutput>> pool_;
+  std::vector<SearchTest> batch_;
+  std::uint64_t batchBytes_ = 0;
 };
 
 }  // namespace tessaly::engine

@@ -168,7 +168,7 @@ class Walker {
         // Without a text to look for, the test is a few file facts: cheaper
         // on the walk's own thread than handed to a worker.
         if (c.containsText.empty()) test(context_);
-        else context_.RunTest(std::move(test));
+        else context_.RunTest(std::move(test), f.size);
       }
     }
   }

@@ -25,8 +25,8 @@ void SearchContext::NoteUnreadable(const std::string& path, UnreadableCause caus
   else unreadable.Add(path, cause);
 }
 
-void SearchContext::RunTest(SearchTest test) {
-  if (pool) pool->Run(std::move(test));
+void SearchContext::RunTest(SearchTest test, std::uint64_t bytes) {
+  if (pool) pool->Run(std::move(test), bytes);
   else test(*this);
 }
 

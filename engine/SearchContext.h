@@ -2,6 +2,7 @@
 // store, the front end, the stop flag and the archive step.
 #pragma once
 
+#include <cstdint>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -87,7 +88,9 @@ struct SearchContext {
   // Appends to the store unless a repeat (or stopped) and tells the host.
   void CommitHit(const ItemData& row);
   // Runs `test` on the pool, or at once with this context without one.
-  void RunTest(SearchTest test);
+  // `bytes`: what the test reads, when known; small tests are handed to a
+  // worker several at a time.
+  void RunTest(SearchTest test, std::uint64_t bytes = UINT64_MAX);
 };
 
 }  // namespace tessaly::engine
