@@ -10,8 +10,10 @@
 #   3. 40 PDF files of 100 pages with the word on page 1, searched for that
 #      word (the helper stops each document at its first page) and for a word
 #      none holds (every page converted).
-# Every command of a set must list the same files. pdfgrep is installed with
-# apt-get when it is missing (it is a benchmark peer, not a dependency).
+# tessaly runs with --no-cache: the cache of extracted text would answer
+# every round after the first. Every command of a set must list the same
+# files. pdfgrep is installed with apt-get when it is missing (it is a
+# benchmark peer, not a dependency).
 #   [WORD=zeppelin] [ROUNDS=5] bash bench/pdf_text/run.sh [BUILD_DIR] [COUNT]
 set -euo pipefail
 build=$(realpath -m "${1:-build-bench}")
@@ -79,7 +81,7 @@ PY
 }
 
 t="$build/bin/tessaly"
-listed_by_tessaly() { "$t" --search -l "$1" -t PDF -c "$2" --rows "${@:3}" 2>/dev/null | cut -f1 | sort || true; }
+listed_by_tessaly() { "$t" --search --no-cache -l "$1" -t PDF -c "$2" --rows "${@:3}" 2>/dev/null | cut -f1 | sort || true; }
 listed_by_pdfgrep() { (pdfgrep -ril "$2" "$1" 2>/dev/null || true) | xargs -r -n1 basename | sort; }
 
 # set_table DIR WORD: checks that every command lists the same files, then
@@ -98,9 +100,9 @@ set_table() {
        "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
   python3 "$root/bench/alternate.py" "$rounds" \
-    "tessaly --search -t PDF -c $w (helper, $(nproc) cores)=$t --search -l $dir -t PDF -c $w --rows" \
-    "tessaly --search --jobs 1 -t PDF -c $w=$t --search --jobs 1 -l $dir -t PDF -c $w --rows" \
-    "tessaly --search --pdf-text pdftotext -t PDF -c $w=$t --search --pdf-text pdftotext -l $dir -t PDF -c $w --rows" \
+    "tessaly --search -t PDF -c $w (helper, $(nproc) cores)=$t --search --no-cache -l $dir -t PDF -c $w --rows" \
+    "tessaly --search --jobs 1 -t PDF -c $w=$t --search --no-cache --jobs 1 -l $dir -t PDF -c $w --rows" \
+    "tessaly --search --pdf-text pdftotext -t PDF -c $w=$t --search --no-cache --pdf-text pdftotext -l $dir -t PDF -c $w --rows" \
     "pdfgrep -ril $w=pdfgrep -ril $w $dir"
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
@@ -128,6 +130,6 @@ a=$(listed_by_tessaly "$work/long" "$word")
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 python3 "$root/bench/alternate.py" "$rounds" \
-  "tessaly -c $word (on page 1: stops there)=$t --search -l $work/long -t PDF -c $word --rows" \
-  "tessaly -c quokkafish (absent: every page)=$t --search -l $work/long -t PDF -c quokkafish --rows"
+  "tessaly -c $word (on page 1: stops there)=$t --search --no-cache -l $work/long -t PDF -c $word --rows" \
+  "tessaly -c quokkafish (absent: every page)=$t --search --no-cache -l $work/long -t PDF -c quokkafish --rows"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
