@@ -62,6 +62,9 @@ class ContentPool {
   void AddRow(const ItemData& row);
   // A document or folder the walk itself could not read, in its turn.
   void AddUnreadable(const std::string& path, UnreadableCause cause);
+  // Hands in the tests gathered so far (the walk, done with a folder, may
+  // wait long for the next one on a slow drive).
+  void Flush();
   // Waits until everything handed in so far is committed.
   void Drain();
   // Drops the tests not yet started; nothing more is committed.
@@ -69,8 +72,7 @@ class ContentPool {
 
  private:
   void Commit(TestOutput& out);
-  // Hands the gathered tests in as one job, their outputs joined in order.
-  void Flush();
+  // Hands `tests` in as one job, their outputs joined in order.
   void Submit(std::vector<SearchTest> tests);
 
   SearchContext& main_;

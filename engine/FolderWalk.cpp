@@ -116,6 +116,9 @@ class Walker {
     context_.host.FoldersWalked(++context_.foldersWalked);
     ListMatches(folder);
     OfferArchives(folder);
+    // The next folder may be long in coming (a slow drive): the tests of
+    // this one's small files start now.
+    context_.FlushTests();
     if (!context_.Stopped()) {
       if (folder.error != 0) NoteFolderError(folder.path, folder.error);
       pending.insert(pending.end(), folder.children.rbegin(), folder.children.rend());

@@ -25,6 +25,10 @@ void SearchContext::NoteUnreadable(const std::string& path, UnreadableCause caus
   else unreadable.Add(path, cause);
 }
 
+void SearchContext::FlushTests() {
+  if (pool) pool->Flush();
+}
+
 void SearchContext::RunTest(SearchTest test, std::uint64_t bytes) {
   if (pool) pool->Run(std::move(test), bytes);
   else test(*this);

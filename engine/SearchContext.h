@@ -91,6 +91,8 @@ struct SearchContext {
   // `bytes`: what the test reads, when known; small tests are handed to a
   // worker several at a time.
   void RunTest(SearchTest test, std::uint64_t bytes = UINT64_MAX);
+  // Hands the gathered small tests to the workers now.
+  void FlushTests();
 };
 
 }  // namespace tessaly::engine
