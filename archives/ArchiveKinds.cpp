@@ -119,4 +119,11 @@ bool IsCompressedStream(TByteSource& source) {
 }
 
 
+TByteSource* MemberDataOf(TByteSource& source, const TArchiveKind& kind, std::optional<TSliceSource>& slice) {
+  if (kind.data != MemberData::Sfx) return &source;
+  const std::optional<SfxArchive> found = FindAppendedArchive(source);
+  if (!found) return nullptr;
+  return &slice.emplace(source, found->offset);
+}
+
 }  // namespace tessaly::archives

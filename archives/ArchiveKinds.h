@@ -2,6 +2,7 @@
 // that enables it and whether its member data can be read.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "archives/ArchiveMember.h"
@@ -40,6 +41,15 @@ struct TArchiveKind {
 // ".z") under Gz, and ".exe" under Sfx. Nothing for any other name, or a
 // name that is its suffix alone.
 const TArchiveKind* ArchiveKindOf(const std::string& path);
+
+// Where the member data of `source` of `kind` lies: the source itself, or
+// for a self-extracting program the archive appended to it (made in
+// `slice`); nullptr when the program holds none.
+TByteSource* MemberDataOf(TByteSource& source, const TArchiveKind& kind, std::optional<TSliceSource>& slice);
+// The libarchive family that reads the member data of `kind`.
+inline LibFamily MemberFamilyOf(const TArchiveKind& kind) {
+  return kind.data == MemberData::Single ? LibFamily::Single : LibFamily::Members;
+}
 
 // True when `source` starts as a gzip, bzip2, xz, lzma, lzip, zstd or
 // compress stream does.

@@ -7,7 +7,6 @@
 
 #include "archives/ArchiveKinds.h"
 #include "archives/ArchiveLimits.h"
-#include "archives/SfxLocator.h"
 
 namespace tessaly::archives {
 namespace {
@@ -25,13 +24,9 @@ class Lookup {
                                    int depth) {
     if (kind.data == MemberData::None) return std::nullopt;
     std::optional<TSliceSource> slice;
-    TByteSource* data = &source;
-    if (kind.data == MemberData::Sfx) {
-      const std::optional<SfxArchive> found = FindAppendedArchive(source);
-      if (!found) return std::nullopt;
-      data = &slice.emplace(source, found->offset);
-    }
-    TLibArchive archive(*data, kind.data == MemberData::Single ? LibFamily::Single : LibFamily::Members, stop_);
+    TByteSource* data = MemberDataOf(source, kind, slice);
+    if (!data) return std::nullopt;
+    TLibArchive archive(*data, MemberFamilyOf(kind), stop_);
     LibEntry entry;
     while (archive.Next(entry)) {
       // A single compressed file's one member carries the name its row shows.

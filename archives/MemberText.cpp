@@ -9,7 +9,6 @@
 
 #include "archives/ArchiveLimits.h"
 #include "archives/LibArchive.h"
-#include "archives/SfxLocator.h"
 #include "engine/ContentConditions.h"
 #include "engine/DocumentSource.h"
 
@@ -81,16 +80,10 @@ class MemberSearch {
       }
     }
     std::optional<TSliceSource> slice;
-    TByteSource* data = &source;
-    if (kind.data == MemberData::Sfx) {
-      const std::optional<SfxArchive> found = FindAppendedArchive(source);
-      if (!found) return std::nullopt;
-      data = &slice.emplace(source, found->offset);
-    }
-    if (listing.Empty()) return std::nullopt;
+    TByteSource* data = MemberDataOf(source, kind, slice);
+    if (!data || listing.Empty()) return std::nullopt;
 
-    TLibArchive archive(*data, kind.data == MemberData::Single ? LibFamily::Single : LibFamily::Members,
-                        &context_.stopRequested);
+    TLibArchive archive(*data, MemberFamilyOf(kind), &context_.stopRequested);
     LibEntry entry;
     std::string bytes;
     while (!stopped_ && archive.Next(entry)) {
