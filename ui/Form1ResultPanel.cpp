@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "ui/Form1.h"
 #include "ui/PreviewPane.h"
 
@@ -96,15 +98,28 @@ void TForm1::BuildResultPanel() {
 
   connect(results_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::suitempresultsColumnClick);
   connect(results_, &QAbstractItemView::doubleClicked, this, [this] { resultsOpen(); });
-  // A hit is previewed when its row becomes selected as the current one:
-  // also the first row, current since the search filled the list, when a
-  // click selects it without moving the current row.
-  connect(results_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+  // A hit is previewed (and its details made) when its row becomes the
+  // selected current row: the current row moving to a selected row, or the
+  // current row itself becoming selected (the first row, current since the
+  // search filled the list, selected by a click that does not move it).
+  // Both signals come for one step (the selection first), and a selection
+  // that grows around an unchanged current row changes nothing: the row
+  // shown is kept, and only a change of it counts.
+  auto shown = std::make_shared<int>(-1);
+  auto follow = [this, shown] {
     const QModelIndex current = results_->selectionModel()->currentIndex();
-    if (current.isValid() &&
-        results_->selectionModel()->isRowSelected(current.row(), QModelIndex()))
-      ResultSelected(current.row());
-  });
+    const int row = current.isValid() && results_->selectionModel()->isRowSelected(current.row(), QModelIndex())
+                        ? current.row()
+                        : -1;
+    if (row == *shown) return;
+    *shown = row;
+    if (row >= 0) ResultSelected(row);
+  };
+  connect(results_->selectionModel(), &QItemSelectionModel::selectionChanged, this, follow);
+  connect(results_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, follow);
+  // A list emptied for a new search (or sorted) shows no row any more.
+  connect(results_->model(), &QAbstractItemModel::modelReset, this, [shown] { *shown = -1; });
+  connect(results_->model(), &QAbstractItemModel::layoutChanged, this, [shown] { *shown = -1; });
 }
 
 }  // namespace tessaly::ui

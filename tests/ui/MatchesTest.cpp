@@ -177,6 +177,23 @@ TEST_F(MatchesTest, ClickingTheCurrentRowPreviewsIt) {
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(form->Model().index(0, 1)).center());
   ASSERT_TRUE(ProcessUntil([&] { return !read.empty(); }));
   EXPECT_EQ(read, std::vector<std::string>{"a.txt"});
+  // A shift-click previews its row once; selecting all around it reads
+  // nothing again.
+  QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    results->visualRect(form->Model().index(1, 1)).center());
+  ASSERT_TRUE(ProcessUntil([&] { return read.size() == 2; }));
+  results->selectAll();
+  QTest::qWait(50);
+  EXPECT_EQ(read, (std::vector<std::string>{"a.txt", "b.txt"}));
+  // A new search's first row, clicked the same way, is previewed again.
+  form->Store().Clear();
+  form->Model().SetRowCount(0);
+  form->Store().AddHit(engine::ItemData{"c.txt", "1 Kb", "/docs"});
+  form->Model().SetRowCount(1);
+  results->selectionModel()->setCurrentIndex(form->Model().index(0, 0), QItemSelectionModel::NoUpdate);
+  QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(form->Model().index(0, 1)).center());
+  ASSERT_TRUE(ProcessUntil([&] { return read.size() == 3; }));
+  EXPECT_EQ(read.back(), "c.txt");
 }
 
 TEST_F(MatchesTest, RegularExpressionBoxIsKeptUnderANewKey) {
